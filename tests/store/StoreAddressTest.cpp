@@ -113,6 +113,18 @@ TEST(StoreAddressUrl, RefusesWhatItCannotConnectToFaithfully) {
         EXPECT_TRUE(error.contains("~/.pgpass")) << error.toStdString();
         EXPECT_TRUE(error.contains("PGPASSWORD")) << error.toStdString();
     }
+    // A refusal never shows the password, whatever else is wrong.
+    for (const char* url :
+         {"postgresql://anna:s3cr%2Ft@host/docs", "postgresql://anna:s3cr/t@host/docs",
+          "postgresql://anna:s3cr@t@host:99999/docs", "postgres:/anna:s3cret@host/docs",
+          "postgresql://host/docs?password=s3cret", "postgresql://host/docs?pass%77ord=s3%zz",
+          "postgresql://anna:s3cret@host/docs?sslmode=disable&password=s3cret"}) {
+        const QString error = refusal(url);
+        EXPECT_FALSE(error.contains("s3cr")) << error.toStdString();
+        EXPECT_TRUE(error.contains("host")) << error.toStdString();
+    }
+    EXPECT_TRUE(
+        refusal("postgresql://anna:s3cret@host/docs").contains("\"postgresql://anna@host/docs\""));
     EXPECT_TRUE(refusal("postgresql://anna@host").contains("no database"));
     EXPECT_TRUE(refusal("postgresql://anna@host:5432/").contains("no database"));
     EXPECT_TRUE(refusal("postgresql:///docs").contains("no server"));
